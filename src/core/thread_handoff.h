@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hand-offs between threads that the thread sanitizer cannot see for itself.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "gamefiles/settings_loader.h"
 
 #include "core/thread_handoff.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "music/model/mp3_texts.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/model/map_cycle.h"
 
 #include "core/file_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/model/friend_sightings.h"
 
 #include <gtest/gtest.h>
